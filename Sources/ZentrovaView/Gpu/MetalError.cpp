@@ -1,0 +1,44 @@
+#include "ZentrovaView/Gpu/MetalError.h"
+
+namespace zentrova {
+namespace {
+
+std::string describe(MetalError::Kind kind, const std::string& payload)
+{
+    using Kind = MetalError::Kind;
+    switch (kind) {
+    case Kind::shaderLibraryLoadFailed:
+        return "Failed to load Metal library: " + payload;
+    case Kind::shaderFunctionMissing:
+        return "Metal library missing required function: " + payload;
+    case Kind::shaderSourceMissing:
+        return "Failed to load Metal shader source: " + payload;
+    case Kind::shaderCompilationFailed:
+        return "Failed to compile Metal shader source: " + payload;
+    case Kind::pipelineCreationFailed:
+        return "Failed to create Metal pipeline: " + payload;
+    case Kind::metalKitUnavailable:
+        return "MetalKit is unavailable.";
+    case Kind::deviceUnavailable:
+        return "No Metal device is available.";
+    case Kind::commandQueueUnavailable:
+        return "Failed to create Metal command queue.";
+    case Kind::atlasUnavailable:
+        return "Failed to create the glyph atlas.";
+    case Kind::shaderLibraryMissing:
+        return "Failed to locate a Metal library in bundle resources.";
+    case Kind::samplerUnavailable:
+        return "Failed to create Metal sampler state.";
+    }
+    return {};
+}
+
+} // namespace
+
+MetalError::MetalError(Kind kind, const std::string& payload)
+    : std::runtime_error(describe(kind, payload))
+    , m_kind(kind)
+{
+}
+
+} // namespace zentrova
